@@ -1,0 +1,195 @@
+// The registered control in the host program, as an embedder's user would see it: by ProgID, through the type
+// library, with what the host's log says as the evidence.
+
+#include <windows.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <objbase.h>
+
+#include "tests/system/container/HostProcess.h"
+#include "tests/windows/container/ControlModule.h"
+
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+constexpr wchar_t kProgId[] = L"NORIXSDK.NorixSDKCtrl.1";
+constexpr wchar_t kMinute[] = L"60";
+
+// Registers the control for the whole run, as its installer would.
+class Registration : public testing::Environment {
+  public:
+    void SetUp() override {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        Call("DllRegisterServer");
+    }
+    void TearDown() override {
+        Call("DllUnregisterServer");
+        CLSID clsid{};
+        EXPECT_HRESULT_FAILED(CLSIDFromProgID(kProgId, &clsid)) << "unregistering left the ProgID behind";
+        CoUninitialize();
+    }
+
+  private:
+    static void Call(const char* entry) {
+        const ControlModule module;
+        ASSERT_TRUE(module);
+        const auto function = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(
+            reinterpret_cast<void*>(GetProcAddress(module.Get(), entry)));
+        ASSERT_NE(function, nullptr);
+        ASSERT_EQ(function(), S_OK) << entry;
+    }
+};
+
+[[maybe_unused]] const auto* const kRegistration = testing::AddGlobalTestEnvironment(new Registration);
+
+TEST(HostTest, ListsWhatTheTypeLibrarySays) {
+    const auto run = RunHostWithoutLog({L"--list"});
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* line : {"Properties of _DNorixSDK\n", "\tstring ServerIP\n",
+                             "\tshort ConnectStatus (read-only)\n", "\tlong Connect()\n",
+                             "\tvoid SaveSnapShot(string lpszSavePath, string lpszSaveFileName, "
+                             "bool bAuto)\n",
+                             "Events of _DNorixSDKEvents\n", "\tvoid OnConnStatus(short iConnectionStatus)\n",
+                             "\tvoid OnRequestFileName(variant* pvTime)\n", "Enumeration EConnectStatus\n",
+                             "  3\tecsConnectFail\n"}) {
+        EXPECT_THAT(run.output, HasSubstr(line));
+    }
+}
+
+TEST(HostTest, AnswersWithItsExitCode) {
+    EXPECT_EQ(RunHostWithoutLog({L"--help"}).exitCode, 0);
+    const auto unknown = RunHostWithoutLog({L"--frobnicate"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_THAT(unknown.output, HasSubstr("unknown option: --frobnicate"));
+    EXPECT_EQ(RunHostWithoutLog({L"--set"}).exitCode, 2);
+    EXPECT_EQ(RunHostWithoutLog({L"--call", L"Connect("}).exitCode, 2);
+    EXPECT_EQ(RunHostWithoutLog({L"--log", L"C:\\no\\such\\folder\\log.txt", L"--exit"}).exitCode, 5);
+    EXPECT_EQ(RunHost({L"--progid", L"No.Such.Control", L"--exit"}).exitCode, 1);
+    EXPECT_EQ(RunHost({L"--exit"}).exitCode, 0);
+    EXPECT_EQ(RunHost({L"--run-seconds", L"0.2"}).exitCode, 0);
+    EXPECT_EQ(RunHost({L"--run-seconds", L"0.2", L"--exit-on", L"OnMDAlert"}).exitCode, 4);
+    EXPECT_EQ(RunHost({L"--run-seconds", L"0.2", L"--wait", L"OnMDAlert", L"--exit"}).exitCode, 4);
+}
+
+TEST(HostTest, ReadsAndWritesProperties) {
+    const auto run = RunHost({L"--run-seconds", kMinute,
+                              L"--set",         L"ServerIP=192.0.2.7",
+                              L"--get",         L"serverip",
+                              L"--set",         L"ConnectionTimeout=10",
+                              L"--get",         L"ConnectionTimeout",
+                              L"--set",         L"username=007",
+                              L"--get",         L"username",
+                              L"--set",         L"ConnectStatus=1",
+                              L"--set",         L"HttpPort='eighty'",
+                              L"--call",        L"SetVideoSize(1)",
+                              L"--call",        L"NoSuchMethod",
+                              L"--exit"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_THAT(run.Of("get"),
+                ElementsAre("serverip = \"192.0.2.7\"", "ConnectionTimeout = 1000", "username = \"007\""));
+    const auto errors = run.Of("error");
+    ASSERT_EQ(errors.size(), 4u);
+    EXPECT_THAT(errors[0], HasSubstr("0x800A017F"));
+    EXPECT_THAT(errors[1], HasSubstr("0x80020005"));
+    EXPECT_THAT(errors[2], HasSubstr("0x8002000E"));
+    EXPECT_THAT(errors[3], HasSubstr("no such member"));
+    EXPECT_EQ(run.log.back(), "control closed");
+}
+
+TEST(HostTest, NeverTellsThePassword) {
+    const auto run = RunHost({L"--run-seconds", kMinute, L"--set", L"password=Xyzzy", L"--get", L"password",
+                              L"--set", L"StreamUri=rtsp://operator:Plugh@192.0.2.7/live", L"--exit"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_THAT(run.Of("get"), ElementsAre("password = ********"));
+    for (const auto& line : run.log) {
+        EXPECT_THAT(line, Not(HasSubstr("Xyzzy")));
+        EXPECT_THAT(line, Not(HasSubstr("Plugh")));
+    }
+}
+
+TEST(HostTest, TakesTheAddressBarApart) {
+    struct Case {
+        const wchar_t* address;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {L"192.0.2.7", {"ServerIP = \"192.0.2.7\"", "StreamUri = \"\"", "HttpPort = 80", "username = \"\""}},
+        {L"camera:8080", {"ServerIP = \"camera\"", "StreamUri = \"\"", "HttpPort = 8080", "username = \"\""}},
+        {L"rtsp://192.0.2.7:1554/live",
+         {"ServerIP = \"192.0.2.7\"", "StreamUri = \"rtsp://192.0.2.7:1554/live\"", "HttpPort = 80",
+          "username = \"\""}},
+        {L"rtsp://op%40home:Plugh@192.0.2.7/live?a=b@c",
+         {"ServerIP = \"192.0.2.7\"", "StreamUri = \"rtsp://192.0.2.7/live?a=b@c\"", "HttpPort = 80",
+          "username = \"op@home\""}},
+    };
+    for (const Case& item : cases) {
+        // Connect is stopped in its first event: only what it was given matters here.
+        const auto run = RunHost({L"--run-seconds", kMinute, L"--address", item.address, L"--set",
+                                  L"ConnectionTimeout=1000", L"--on", L"OnConnStatus:0=Disconnect",
+                                  L"--connect", L"--get", L"ServerIP", L"--get", L"StreamUri", L"--get",
+                                  L"HttpPort", L"--get", L"username", L"--exit"});
+        EXPECT_EQ(run.Of("get"), item.expected);
+    }
+}
+
+// A port where nobody listens: the connection cannot come about, on any machine and without a network.
+const std::vector<std::wstring> kNoCamera = {
+    L"--run-seconds", kMinute,       L"--set", L"ServerIP=127.0.0.1",
+    L"--set",         L"HttpPort=9", L"--set", L"ConnectionTimeout=1000"};
+
+std::vector<std::wstring> NoCamera(const std::vector<std::wstring>& more) {
+    auto arguments = kNoCamera;
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+TEST(HostTest, ReportsAFailedConnection) {
+    const auto run = RunHost(NoCamera(
+        {L"--call", L"Connect", L"--wait", L"OnConnStatus:3", L"--get", L"ConnectStatus", L"--exit"}));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_THAT(run.Of("event"),
+                ElementsAre("OnConnStatus(iConnectionStatus=0)", "OnConnStatus(iConnectionStatus=3)"));
+    EXPECT_THAT(run.Of("get"), ElementsAre("ConnectStatus = 3"));
+    EXPECT_THAT(run.Of("error"), IsEmpty());
+}
+
+TEST(HostTest, EndsOnTheEventItWaitsFor) {
+    const auto run = RunHost(NoCamera({L"--exit-on", L"OnConnStatus:3", L"--call", L"ConnectServer"}));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.Of("event").back(), "OnConnStatus(iConnectionStatus=3)");
+    EXPECT_EQ(run.log.back(), "control closed");
+}
+
+// What a host does inside an event handler, while the control is still on the stack.
+TEST(HostTest, ActsInsideEventHandlers) {
+    for (const wchar_t* reaction :
+         {L"OnConnStatus:0=Disconnect", L"OnConnStatus:3=Disconnect", L"OnConnStatus:3=Connect",
+          L"OnConnStatus:0=ServerIP=192.0.2.7", L"OnConnStatus:0=close", L"OnConnStatus:3=close",
+          L"OnConnStatus:2=close", L"OnConnStatus:2=Connect"}) {
+        SCOPED_TRACE(testing::Message() << "--on " << testing::PrintToString(std::wstring(reaction)));
+        const auto run = RunHost(
+            NoCamera({L"--on", reaction, L"--call", L"Connect", L"--call", L"Disconnect", L"--exit"}));
+        // Steps after the control was closed fail, and nothing worse happens.
+        const bool closes = std::wstring(reaction).ends_with(L"close");
+        EXPECT_TRUE(run.exitCode == 0 || (closes && run.exitCode == 3)) << run.exitCode;
+        EXPECT_THAT(run.log, Contains("control closed"));
+        EXPECT_THAT(run.log, Contains("event OnConnStatus(iConnectionStatus=0)"));
+    }
+}
+
+TEST(HostTest, GoesThroughTheVerbs) {
+    const auto run = RunHost({L"--run-seconds", kMinute, L"--size", L"320x240", L"--verb", L"-4", L"--verb",
+                              L"-3", L"--verb", L"-1", L"--verb", L"0", L"--verb", L"-5", L"--close",
+                              L"--get", L"ServerIP", L"--exit"});
+    EXPECT_EQ(run.exitCode, 3) << "there is no control to ask after --close";
+    EXPECT_THAT(run.Of("verb"), ElementsAre("-4", "-3", "-1", "0", "-5"));
+    EXPECT_THAT(run.Of("control"), ElementsAre(HasSubstr("is active"), "closed"));
+}
+
+}  // namespace
