@@ -19,7 +19,7 @@ using testing::IsEmpty;
 using testing::Not;
 
 constexpr wchar_t kProgId[] = L"NORIXSDK.NorixSDKCtrl.1";
-constexpr wchar_t kMinute[] = L"60";
+constexpr wchar_t kLimit[] = L"30";
 
 // Registers the control for the whole run, as its installer would.
 class Registration : public testing::Environment {
@@ -78,7 +78,7 @@ TEST(HostTest, AnswersWithItsExitCode) {
 }
 
 TEST(HostTest, ReadsAndWritesProperties) {
-    const auto run = RunHost({L"--run-seconds", kMinute,
+    const auto run = RunHost({L"--run-seconds", kLimit,
                               L"--set",         L"ServerIP=192.0.2.7",
                               L"--get",         L"serverip",
                               L"--set",         L"ConnectionTimeout=10",
@@ -103,7 +103,7 @@ TEST(HostTest, ReadsAndWritesProperties) {
 }
 
 TEST(HostTest, NeverTellsThePassword) {
-    const auto run = RunHost({L"--run-seconds", kMinute, L"--set", L"password=Xyzzy", L"--get", L"password",
+    const auto run = RunHost({L"--run-seconds", kLimit, L"--set", L"password=Xyzzy", L"--get", L"password",
                               L"--set", L"StreamUri=rtsp://operator:Plugh@192.0.2.7/live", L"--exit"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_THAT(run.Of("get"), ElementsAre("password = ********"));
@@ -130,7 +130,7 @@ TEST(HostTest, TakesTheAddressBarApart) {
     };
     for (const Case& item : cases) {
         // Connect is stopped in its first event: only what it was given matters here.
-        const auto run = RunHost({L"--run-seconds", kMinute, L"--address", item.address, L"--set",
+        const auto run = RunHost({L"--run-seconds", kLimit, L"--address", item.address, L"--set",
                                   L"ConnectionTimeout=1000", L"--on", L"OnConnStatus:0=Disconnect",
                                   L"--connect", L"--get", L"ServerIP", L"--get", L"StreamUri", L"--get",
                                   L"HttpPort", L"--get", L"username", L"--exit"});
@@ -140,7 +140,7 @@ TEST(HostTest, TakesTheAddressBarApart) {
 
 // A port where nobody listens: the connection cannot come about, on any machine and without a network.
 const std::vector<std::wstring> kNoCamera = {
-    L"--run-seconds", kMinute,       L"--set", L"ServerIP=127.0.0.1",
+    L"--run-seconds", kLimit,        L"--set", L"ServerIP=127.0.0.1",
     L"--set",         L"HttpPort=9", L"--set", L"ConnectionTimeout=1000"};
 
 std::vector<std::wstring> NoCamera(const std::vector<std::wstring>& more) {
@@ -184,7 +184,7 @@ TEST(HostTest, ActsInsideEventHandlers) {
 }
 
 TEST(HostTest, GoesThroughTheVerbs) {
-    const auto run = RunHost({L"--run-seconds", kMinute, L"--size", L"320x240", L"--verb", L"-4", L"--verb",
+    const auto run = RunHost({L"--run-seconds", kLimit, L"--size", L"320x240", L"--verb", L"-4", L"--verb",
                               L"-3", L"--verb", L"-1", L"--verb", L"0", L"--verb", L"-5", L"--close",
                               L"--get", L"ServerIP", L"--exit"});
     EXPECT_EQ(run.exitCode, 3) << "there is no control to ask after --close";
