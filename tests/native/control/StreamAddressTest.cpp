@@ -1,0 +1,56 @@
+#include "control/StreamAddress.h"
+
+#include <gtest/gtest.h>
+
+namespace norix {
+namespace {
+
+TEST(StreamAddress, FollowsTheCamerasPaths) {
+    StreamRequest request{.server = "10.0.0.9", .rtspPort = 8554, .httpPort = 81, .channel = 2, .stream = 3};
+    const auto uri = [&](EConnectProtocol protocol, VideoCodec codec) {
+        request.protocol = protocol;
+        request.codec = codec;
+        return BuildStreamUri(request);
+    };
+    EXPECT_EQ(uri(ecpUDP, VideoCodec::H264), "rtsp://10.0.0.9:8554/udpstream_ch2_stream3_h264");
+    EXPECT_EQ(uri(ecpTCP, VideoCodec::Mpeg4), "rtsp://10.0.0.9:8554/udpstream_ch2_stream3");
+    EXPECT_EQ(uri(ecpHTTP, VideoCodec::Mjpeg), "rtsp://10.0.0.9:81/kest-cgi/udpstream_ch2_stream3_mjpg");
+    EXPECT_EQ(uri(ecpMulticast, VideoCodec::H264), "rtsp://10.0.0.9:8554/multicaststream_ch2_stream3_h264");
+    EXPECT_EQ(uri(ecpMulticastPush, VideoCodec::H264), "");
+    request.channel = request.stream = 0;
+    EXPECT_EQ(uri(ecpUDP, VideoCodec::Mpeg4), "rtsp://10.0.0.9:8554/udpstream");
+}
+
+TEST(StreamAddress, ProtocolIsTheHostsOrTheUsers) {
+    EXPECT_EQ(ChooseProtocol(ecpMulticastPush, 1), ecpMulticastPush);
+    EXPECT_EQ(ChooseProtocol(ecpNone, 0), ecpUDP);
+    EXPECT_EQ(ChooseProtocol(ecpNone, 1), ecpTCP);
+    EXPECT_EQ(ChooseProtocol(ecpNone, 2), ecpHTTP);
+    EXPECT_EQ(ChooseProtocol(ecpNone, 3), ecpMulticast);
+    EXPECT_EQ(ChooseProtocol(ecpNone, 0xFFFFFFFF), ecpUDP);
+}
+
+TEST(StreamAddress, CaptionNamesMediaAndProtocol) {
+    EXPECT_EQ(ConnectionCaption("Gate ", ChooseMedia(-1), ecpUDP), "Gate (AV-UDP)");
+    EXPECT_EQ(ConnectionCaption("", ChooseMedia(1), ecpMulticast), "(V-Multicast)");
+    EXPECT_EQ(ConnectionCaption("", ChooseMedia(2), ecpMulticastPush), "(A-MulticastPush)");
+    EXPECT_EQ(ConnectionCaption("", ChooseMedia(7), ecpHTTP), "(AV-HTTP)");
+}
+
+TEST(StreamAddress, TellsWhereTheCameraIs) {
+    const auto stream = LocateCamera("rtsp://me:a%40b@cam:8554/live", "http://other/onvif");
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(stream->host, "cam");
+    EXPECT_FALSE(stream->httpPort) << "that was the port of the stream";
+    EXPECT_EQ(stream->user, "me");
+    EXPECT_EQ(stream->password, "a@b");
+    const auto service = LocateCamera("", "http://cam:8080/onvif/media");
+    ASSERT_TRUE(service);
+    EXPECT_EQ(service->httpPort, 8080);
+    for (const char* bad : {"cam", "ftp://cam/", "rtsp://", "rtsp://cam:99999/"})
+        EXPECT_FALSE(LocateCamera(bad, "http://cam/")) << bad;
+    EXPECT_FALSE(LocateCamera("", ""));
+}
+
+}  // namespace
+}  // namespace norix
