@@ -1,0 +1,144 @@
+// What is asked, what is made of the answers.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Streams.h"
+#include "include/HTTP/HttpDialogue.h"
+
+namespace http_test {
+namespace {
+
+using namespace norix::http;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+using Next = HttpDialogue::Next;
+
+norix::HttpStreamRequest Camera() {
+    norix::HttpStreamRequest request;
+    request.host = "camera";
+    request.port = 8080;
+    request.path = "/kest-cgi/mjpeg.cgi?channel=1&stream=2";
+    request.user = "Mufasa";
+    request.password = "Circle of Life";
+    request.headers = "x-extra: 1\r\n";
+    return request;
+}
+
+ReplyHead Reply(const std::string& lines) {
+    return ParseHead("HTTP/1.1 " + lines + "\r\n\r\n").value();
+}
+
+struct Asking : HttpDialogue {
+    explicit Asking(Media media = Media::Pictures, norix::HttpStreamRequest request = Camera())
+        : HttpDialogue(std::move(request), media, "c0ffee", "f2/wE4q74E6zIJEtWaHKaf5wv/H5QzzpXusqGemxURZJ") {}
+};
+
+TEST(Dialogue, AsksWithoutCredentialsFirst) {
+    const Asking asking;
+    EXPECT_THAT(asking.Request(),
+                StartsWith("GET /kest-cgi/mjpeg.cgi?channel=1&stream=2 HTTP/1.1\r\nHost: camera:8080\r\n"));
+    EXPECT_THAT(asking.Request(), HasSubstr("\r\nx-sessioncookie: c0ffee\r\n"));
+    EXPECT_THAT(asking.Request(), testing::EndsWith("\r\nx-extra: 1\r\n\r\n"));
+    EXPECT_THAT(asking.Request(), Not(HasSubstr("Authorization")));
+    norix::HttpStreamRequest bad = Camera();
+    bad.path = "/a HTTP/1.1\r\nHost: b";
+    EXPECT_FALSE(Asking(HttpDialogue::Media::Sound, bad).Valid());
+}
+
+TEST(Dialogue, TheBestChallengeIsAnsweredOnce) {
+    Asking asking;
+    const ReplyHead challenge = Reply(
+        "401 No\r\nWWW-Authenticate: Basic realm=\"cam\"\r\n"
+        "WWW-Authenticate: Digest realm=\"cam\", nonce=\"n\", qop=\"auth\", algorithm=MD5, Digest "
+        "realm=\"cam\", "
+        "nonce=\"n\", qop=\"auth\", algorithm=SHA-256");
+    EXPECT_EQ(asking.Take(challenge), Next::AskAgain);
+    EXPECT_THAT(asking.Request(), HasSubstr("Authorization: Digest username=\"Mufasa\", realm=\"cam\""));
+    EXPECT_THAT(asking.Request(), HasSubstr("algorithm=SHA-256"));
+    EXPECT_EQ(asking.Take(challenge), Next::Refused);
+    EXPECT_THAT(asking.Reason(), Not(HasSubstr("Circle")));
+
+    Asking basic;
+    EXPECT_EQ(basic.Take(Reply("401 No\r\nWWW-Authenticate: Basic realm=\"cam\"")), Next::AskAgain);
+    EXPECT_THAT(basic.Request(), HasSubstr("Authorization: Basic TXVmYXNhOkNpcmNsZSBvZiBMaWZl\r\n"));
+    EXPECT_EQ(Asking().Take(Reply("401 No\r\nWWW-Authenticate: Negotiate")), Next::Refused);
+    norix::HttpStreamRequest nobody = Camera();
+    nobody.user.clear();
+    EXPECT_EQ(Asking(HttpDialogue::Media::Sound, nobody).Take(challenge), Next::Refused);
+}
+
+TEST(Dialogue, RedirectionsEndAndTakeNoSecretElsewhere) {
+    Asking asking;
+    EXPECT_EQ(asking.Take(Reply("302 Moved\r\nLocation: other.cgi?x=1")), Next::AskAgain);
+    EXPECT_THAT(asking.Request(), StartsWith("GET /kest-cgi/other.cgi?x=1 HTTP"));
+    EXPECT_EQ(asking.Take(Reply("301 Moved\r\nLocation: http://Camera:81/a")), Next::AskAgain);
+    EXPECT_EQ(asking.Port(), 81);
+    EXPECT_THAT(asking.Request(), HasSubstr("c0ffee"));
+    EXPECT_EQ(asking.Take(Reply("301 Moved\r\nLocation: http://elsewhere/b")), Next::AskAgain);
+    EXPECT_EQ(asking.Host(), "elsewhere");
+    EXPECT_EQ(asking.Request(),
+              "GET /b HTTP/1.1\r\nHost: elsewhere\r\nUser-Agent: NorixSDK\r\nAccept: */*\r\nConnection: "
+              "close\r\n\r\n");
+    EXPECT_EQ(asking.Take(Reply("401 No\r\nWWW-Authenticate: Basic realm=\"x\"")), Next::Refused);
+    EXPECT_EQ(asking.Take(Reply("301 Moved\r\nLocation: /c")), Next::Refused);
+    for (const char* bad : {"https://camera/", "ftp://camera/", "//camera/x", "", "http://:1/"}) {
+        EXPECT_EQ(Asking().Take(Reply(std::string("302 Moved\r\nLocation: ") + bad)), Next::Refused) << bad;
+    }
+}
+
+TEST(Dialogue, OnlyMediaIsAStream) {
+    const auto take = [](const std::string& fields, HttpDialogue::Media media) {
+        return Asking(media).Take(Reply("200 OK" + fields));
+    };
+    using enum HttpDialogue::Media;
+    for (const char* type :
+         {"Multipart/X-Mixed-Replace;boundary=x", "image/jpeg", "application/octet-stream"}) {
+        EXPECT_EQ(take("\r\nContent-Type: " + std::string(type), Pictures), Next::Stream) << type;
+    }
+    for (const char* type :
+         {"audio/basic", "audio/pcmu", "audio/x-mulaw; rate=8000", "application/octet-stream"}) {
+        EXPECT_EQ(take("\r\nContent-Type: " + std::string(type), Sound), Next::Stream) << type;
+    }
+    EXPECT_EQ(take("", Pictures), Next::Stream);
+    EXPECT_EQ(take("\r\nContent-Type: text/html", Pictures), Next::Refused);
+    EXPECT_EQ(take("\r\nContent-Type: application/json", Sound), Next::Refused);
+    EXPECT_EQ(take("\r\nContent-Type: audio/basic", Pictures), Next::Refused);
+    EXPECT_EQ(take("\r\nContent-Type: image/jpeg", Sound), Next::Refused);
+    EXPECT_EQ(take("\r\nContent-Encoding: gzip", Pictures), Next::Refused);
+    EXPECT_EQ(Asking().Take(Reply("404 Not Found")), Next::Refused);
+
+    Asking own, given;
+    EXPECT_EQ(own.Take(Reply("200 OK")), Next::Stream);
+    EXPECT_EQ(own.SessionCookie(), "c0ffee");
+    EXPECT_EQ(given.Take(Reply("200 OK\r\nX-SessionCookie: beef")), Next::Stream);
+    EXPECT_EQ(given.SessionCookie(), "beef");
+}
+
+TEST(HeadReader, StopsAtTheEndOfAHeadHoweverItComes) {
+    const std::string text =
+        "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.0 200 OK\ncontent-type : image/jpeg\r\nTransfer-Encoding: "
+        "Chunked\r\n"
+        "Content-Length: 99999999999999999999\r\nno colon\r\n\r\n";
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        HeadReader reader;
+        const std::string front = text.substr(0, at), back = text.substr(at) + "body";
+        Bytes first = BytesOf(front), second = BytesOf(back);
+        if (at != 0) ASSERT_EQ(reader.Feed(first), HeadReader::State::More);
+        ASSERT_EQ(reader.Feed(second), HeadReader::State::Done);
+        EXPECT_EQ(std::string(second.begin(), second.end()), "body");
+        EXPECT_EQ(reader.Head().contentType, "image/jpeg");
+        EXPECT_TRUE(reader.Head().chunked);
+        EXPECT_FALSE(reader.Head().contentLength);
+    }
+    for (const std::string& bad : {std::string("RTSP/1.0 200 OK\r\n"), std::string("HTTP/1.1 99 x\r\n"),
+                                   "HTTP/1.1 200 OK\r\na: " + std::string(kHeadLimit, 'b')}) {
+        HeadReader reader;
+        Bytes bytes = BytesOf(bad);
+        EXPECT_EQ(reader.Feed(bytes), HeadReader::State::Bad) << bad.substr(0, 20);
+    }
+}
+
+}  // namespace
+}  // namespace http_test
