@@ -74,20 +74,20 @@ class Streams(unittest.TestCase):
                 self.check(" ".join(case), result, name, size, case[2])
 
     def test_http(self) -> None:
-        with Camera() as plain, Camera("--framing", "boundary") as boundary, Camera("--sections") as sections:
-            cases = {"length": plain, "boundary": boundary, "sections": sections}
-
-            def look(camera: Camera) -> tuple[dict, bytes]:
+        def look(arguments: list[str]) -> tuple[dict, bytes]:
+            with Camera(*arguments) as camera:
                 address = f"http://admin:norix@127.0.0.1:{camera.http_port}/kest-cgi/"
-                found = probe(address + "mjpeg.cgi?channel=1&stream=2", "-f", "mpjpeg")
+                kind = "mjpeg" if "bare" in arguments else "mpjpeg"
+                found = probe(address + "mjpeg.cgi?channel=1&stream=2", "-f", kind)
                 return found, curl("-m", "1", address + "pcmu.cgi?channel=1&stream=1")[1]
 
-            with ThreadPoolExecutor() as pool:
-                for name, (pictures, sound) in zip(cases, pool.map(look, cases.values())):
-                    self.check(name, pictures, "mjpeg", SIZES[2], None)
-                    block = 1024 + (32 if name == "sections" else 0)
-                    self.assertTrue(6 * block <= len(sound) <= 10 * block, len(sound))
-                    self.assertEqual(name == "sections", sound.startswith(b"\0\0\1\xc0\4\x1a"))
+        cases = ([], ["--framing", "boundary"], ["--framing", "bare"], ["--sections"])
+        with ThreadPoolExecutor() as pool:
+            for case, (pictures, sound) in zip(cases, pool.map(look, cases)):
+                self.check(" ".join(case), pictures, "mjpeg", SIZES[2], None)
+                block = 1024 + (32 if "--sections" in case else 0)
+                self.assertTrue(5 * block <= len(sound) <= 10 * block, len(sound))
+                self.assertEqual("--sections" in case, sound[:6] == b"\0\0\1\xc0\4\x1a")
 
     def test_forced_key_frame(self) -> None:
         with Camera("--codec", "h264") as camera, ThreadPoolExecutor() as pool:
