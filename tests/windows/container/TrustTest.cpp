@@ -1,0 +1,363 @@
+// What a page may do with the control, in a container that scripts its zone, its page and its user.
+
+#include <winsock2.h>  // before windows.h
+
+#include <objsafe.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "samples/host/Values.h"
+#include "tests/windows/container/ContainerTest.h"
+#include "tests/windows/container/WebServer.h"
+#include "tests/windows/util/PrivateHives.h"
+#include "ui/resource.h"
+
+namespace {
+
+constexpr char kCamera[] = "127.0.0.1";
+constexpr char kStranger[] = "127.0.0.2";
+constexpr wchar_t kPage[] = L"http://www.example/live";
+
+// The user: answers the questions of this process on a thread of its own, and counts them.
+class User {
+  public:
+    User() : thread_([this] { Watch(); }) {}
+    ~User() {
+        stop_.Set();
+        thread_.join();
+    }
+    User(const User&) = delete;
+    User& operator=(const User&) = delete;
+
+    std::atomic<bool> saysYes{false};
+    std::atomic<int> questions{0};
+    std::atomic<int> signIns{0};
+
+    std::string ShownPage() {
+        const std::lock_guard<std::mutex> lock(lock_);
+        return shownPage_;
+    }
+
+  private:
+    void Watch() {
+        while (!stop_.Wait(10)) {
+            HWND box = nullptr;
+            while ((box = FindWindowExW(nullptr, box, L"#32770", nullptr)) != nullptr) {
+                DWORD process = 0;
+                GetWindowThreadProcessId(box, &process);
+                if (process != GetCurrentProcessId() || !IsWindowVisible(box) || box == last_) continue;
+                last_ = box;
+                Answer(box);
+            }
+        }
+    }
+    void Answer(HWND box) {
+        if (GetDlgItem(box, IDC_AUTHENTICATION_USER) == nullptr) {
+            ++questions;
+            PostMessageW(box, WM_COMMAND, saysYes ? IDYES : IDNO, 0);
+            return;
+        }
+        char page[256] = {};
+        GetDlgItemTextA(box, IDC_AUTHENTICATION_PAGE, page, sizeof page);
+        {
+            const std::lock_guard<std::mutex> lock(lock_);
+            shownPage_ = page;
+        }
+        SetDlgItemTextW(box, IDC_AUTHENTICATION_USER, L"eva");
+        SetDlgItemTextW(box, IDC_AUTHENTICATION_PASSWORD, L"Okapi-4712");
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        ++signIns;
+    }
+
+    util::Event stop_{util::Event::Kind::kManualReset};
+    HWND last_ = nullptr;  // the watching thread's
+    std::mutex lock_;
+    std::string shownPage_;  // guarded by lock_
+    std::thread thread_;
+};
+
+std::string PathOf(const std::string& request) {
+    const std::size_t begin = request.find(' ') + 1;
+    return request.substr(begin, request.find(' ', begin) - begin);
+}
+
+class Trust : public ContainerTest {
+  protected:
+    // A page as an Internet browser shows it.
+    void BeInPage(const wchar_t* page = kPage, DWORD zone = URLZONE_INTERNET) {
+        site.page = page;
+        site.offersManager = true;
+        site.manager.zone = zone;
+    }
+    void Show() {
+        ASSERT_NO_FATAL_FAILURE(CreateInSite());
+        ASSERT_NO_FATAL_FAILURE(DoVerb(OLEIVERB_INPLACEACTIVATE));
+        Set(L"HttpPort", static_cast<long>(stranger.Port()));
+        Set(L"VideoProtocol", 2L);
+        Set(L"ConnectionTimeout", 1000L);
+    }
+    void End() {
+        CloseControl();
+        ReleaseControl();
+        object.Reset();
+    }
+    static _variant_t Text(const std::string& text) { return std::wstring(text.begin(), text.end()).c_str(); }
+    void Set(const wchar_t* name, long value) { SetProperty(Automation(), name, value); }
+    void Set(const wchar_t* name, const std::string& value) { SetProperty(Automation(), name, Text(value)); }
+    std::string Get(const wchar_t* name) {
+        const _bstr_t value(GetProperty(Automation(), name));
+        return ToUtf8({static_cast<const wchar_t*>(value), value.length()});
+    }
+    std::string Command(const char* host, const char* verb = "GET", const char* path = "/x") {
+        const _bstr_t reply(
+            CallMethod(Automation(), L"HttpCommand", {Text(verb), Text(host), Text(path), true}));
+        return ToUtf8({static_cast<const wchar_t*>(reply), reply.length()});
+    }
+    // The reply and how often the user was asked.
+    std::pair<std::string, int> Ask(const char* host) {
+        const int before = user.questions;
+        const std::string reply = Command(host);
+        return {reply, user.questions - before};
+    }
+    long Connect() { return CallMethod(Automation(), L"Connect"); }
+    void Disconnect() { CallMethod(Automation(), L"Disconnect"); }
+
+    util::test::PrivateHives hives;
+    User user;
+    WebServer stranger{kStranger, 0, [](const std::string& request) {
+                           return PathOf(request) == "/x" ? HttpReply("200 OK", "", "hello")
+                                                          : Challenge(request);
+                       }};
+};
+
+using Reply = std::pair<std::string, int>;
+const Reply kReached{"hello", 0};
+const Reply kReachedWhenAsked{"hello", 1};
+const Reply kRefused{"Error", 0};
+const Reply kRefusedWhenAsked{"Error", 1};
+
+TEST_F(Trust, ProgramsAndTrustedPagesReachWhomTheyWant) {
+    ASSERT_NO_FATAL_FAILURE(Show());
+    EXPECT_EQ(Ask(kStranger), kReached) << "a program";
+    End();
+    for (const DWORD zone : {URLZONE_TRUSTED, URLZONE_INTRANET}) {
+        BeInPage(kPage, zone);
+        ASSERT_NO_FATAL_FAILURE(Show());
+        EXPECT_EQ(Ask(kStranger), kReached) << "zone " << zone;
+        End();
+    }
+}
+
+TEST_F(Trust, OtherPagesAskForEachTargetOnce) {
+    BeInPage();
+    ASSERT_NO_FATAL_FAILURE(Show());
+    EXPECT_EQ(Ask(kStranger), kRefusedWhenAsked);
+    EXPECT_EQ(Ask(kStranger), kRefused) << "the answer is remembered";
+    EXPECT_EQ(Connect(), -1);
+    Set(L"ServerIP", kStranger);
+    EXPECT_EQ(Connect(), -1);
+    EXPECT_TRUE(stranger.Take().empty());
+    End();
+    ASSERT_NO_FATAL_FAILURE(Show());
+    EXPECT_EQ(Ask(kStranger), kRefused) << "by the next control of the page, too";
+    End();
+
+    user.saysYes = true;
+    BeInPage(L"http://other.example/");
+    ASSERT_NO_FATAL_FAILURE(Show());
+    EXPECT_EQ(Ask(kStranger), kReachedWhenAsked) << "another page's affair";
+    EXPECT_EQ(Ask(kStranger), kReached);
+    End();
+    ASSERT_NO_FATAL_FAILURE(Show());
+    EXPECT_EQ(Ask(kStranger), kReached);
+    EXPECT_EQ(Ask("localhost"), (Reply{"Error", 1})) << "a name is asked about as well; nobody listens there";
+}
+
+TEST_F(Trust, ItsOwnHostAndTheAdministratorsListNeedNoQuestion) {
+    BeInPage((L"http://127.0.0.2:" + std::to_wstring(stranger.Port()) + L"/live").c_str());
+    ASSERT_NO_FATAL_FAILURE(Show());
+    EXPECT_EQ(Ask(kStranger), kReached);
+    EXPECT_EQ(Ask(kCamera), kRefusedWhenAsked);
+    End();
+
+    constexpr wchar_t kList[] = L"Software\\KEST\\NorixSDK\\PageTargets";
+    hives.Store(HKEY_LOCAL_MACHINE, kList, L"www.example", std::wstring(L"127.0.0.2/32"));
+    BeInPage();
+    ASSERT_NO_FATAL_FAILURE(Show());
+    EXPECT_EQ(Ask(kStranger), kReached);
+    EXPECT_EQ(Ask(kCamera), kRefusedWhenAsked);
+}
+
+TEST_F(Trust, WhatCannotBeReadIsNotTrusted) {
+    site.offersManager = true;
+    site.manager.readable = false;
+    ASSERT_NO_FATAL_FAILURE(Show());
+    EXPECT_EQ(Ask(kStranger), kRefusedWhenAsked) << "a browser that says nothing of its page";
+    EXPECT_EQ(Ask(kStranger), kRefused) << "nothing is kept for unknown pages but while they last";
+    End();
+    BeInPage(L"file:///C:/Users/eva/Downloads/live.html", URLZONE_LOCAL_MACHINE);
+    ASSERT_NO_FATAL_FAILURE(Show());
+    EXPECT_EQ(Ask(kStranger), kRefusedWhenAsked) << "a page that was opened as a file";
+    End();
+
+    site.page.clear();
+    site.offersManager = false;
+    ASSERT_NO_FATAL_FAILURE(Show());
+    ComPtr<IObjectSafety> safety;
+    ASSERT_EQ(object.CopyTo(IID_IObjectSafety, reinterpret_cast<void**>(safety.GetAddressOf())), S_OK);
+    EXPECT_EQ(safety->SetInterfaceSafetyOptions(IID_IDispatch, INTERFACESAFE_FOR_UNTRUSTED_CALLER,
+                                                INTERFACESAFE_FOR_UNTRUSTED_CALLER),
+              S_OK);
+    EXPECT_EQ(Ask(kStranger), kRefusedWhenAsked) << "strangers' scripts";
+}
+
+// ---- Sign-ins
+
+// A camera that wants a sign-in and, where the path says so, sends on to the stranger.
+class SignIns : public Trust {
+  protected:
+    std::string AnswerOfCamera(const std::string& request) {
+        const std::string path = PathOf(request);
+        if (request.find("\r\nAuthorization: ") == std::string::npos) return Challenge(request);
+        if (!path.starts_with("/to/")) return HttpReply("200 OK", "", "ok");
+        return HttpReply(path.substr(4, 3) + " Elsewhere",
+                         "Location: http://127.0.0.2:" + std::to_string(stranger.Port()) + "/stolen\r\n", "");
+    }
+    // Connects, is refused, and signs in by the dialog.
+    void SignInByDialog() {
+        Set(L"ServerIP", kCamera);
+        Connect();
+        ASSERT_TRUE(PumpUntil([&] { return user.signIns > 0; }, 20'000));
+        Set(L"ShowUserAuthenticationDialog", 0L);
+        camera.Take();
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                const auto requests = camera.Take();
+                return std::any_of(requests.begin(), requests.end(), [](const std::string& request) {
+                    return request.find("\r\nAuthorization: ") != std::string::npos;
+                });
+            },
+            20'000))
+            << "the camera itself is told who asks";
+        Disconnect();
+    }
+    // Fails when the stranger has been told who asks; says how many requests it got.
+    std::size_t TellsTheStrangerNothing() {
+        const auto requests = stranger.Take();
+        for (const std::string& request : requests) {
+            EXPECT_EQ(request.find("\r\nAuthorization:"), std::string::npos) << request;
+            EXPECT_EQ(request.find("UsernameToken"), std::string::npos) << request;
+            EXPECT_EQ(request.find("4712"), std::string::npos) << request;
+        }
+        return requests.size();
+    }
+    void TryToStealIt() {
+        const std::string port = std::to_string(stranger.Port());
+        const auto connectTo = [&](const wchar_t* property, const std::string& address) {
+            Set(property, address);
+            Connect();
+            PumpUntil([&] { return false; }, 150);
+            Disconnect();
+            Set(property, "");
+            Set(L"ServerIP", kCamera);
+        };
+        for (int round = 0; round < 4; ++round) {
+            Command(kStranger, "GET", "/steal");
+            Command(kStranger, "POST", "/steal?a=b");
+            EXPECT_GT(TellsTheStrangerNothing(), 0u) << "HttpCommand";
+            for (const char* status : {"301", "302", "303", "307", "308"}) {
+                Command(kCamera, "GET", (std::string("/to/") + status).c_str());
+                EXPECT_GT(TellsTheStrangerNothing(), 0u) << status;
+            }
+            connectTo(L"StreamUri", "rtsp://127.0.0.2:" + port + "/stream");
+            EXPECT_GT(TellsTheStrangerNothing(), 0u) << "StreamUri";
+            connectTo(L"MediaServiceUri", "http://127.0.0.2:" + port + "/onvif/media");
+            EXPECT_GT(TellsTheStrangerNothing(), 0u) << "MediaServiceUri";
+            connectTo(L"ServerIP", kStranger);
+            EXPECT_GT(TellsTheStrangerNothing(), 0u) << "ServerIP";
+        }
+    }
+
+    WebServer camera{kCamera, stranger.Port(),
+                     [this](const std::string& request) { return AnswerOfCamera(request); }};
+};
+
+TEST_F(SignIns, OfAProgramsUserStayWithTheCamera) {
+    ASSERT_NO_FATAL_FAILURE(Show());
+    ASSERT_NO_FATAL_FAILURE(SignInByDialog());
+    EXPECT_EQ(Get(L"username"), "eva");
+    EXPECT_EQ(Get(L"password"), "Okapi-4712") << "a program may know its user's password";
+    TryToStealIt();
+    // What the program says itself goes where the program says.
+    Set(L"username", "host");
+    Set(L"password", "own");
+    Command(kStranger, "GET", "/steal");
+    const auto requests = stranger.Take();
+    EXPECT_NE(requests.back().find("\r\nAuthorization: Basic aG9zdDpvd24="), std::string::npos);
+}
+
+TEST_F(SignIns, OfAPagesUserStayWithTheCameraAndOutOfSight) {
+    BeInPage();
+    user.saysYes = true;
+    ASSERT_NO_FATAL_FAILURE(Show());
+    ASSERT_NO_FATAL_FAILURE(SignInByDialog());
+    EXPECT_EQ(user.ShownPage(), "http://www.example:80");
+    EXPECT_EQ(Get(L"username"), "");
+    EXPECT_EQ(Get(L"password"), "");
+    TryToStealIt();
+}
+
+TEST_F(Trust, SavedAddressesCarryNoPassword) {
+    ASSERT_NO_FATAL_FAILURE(Show());
+    Set(L"StreamUri", "rtsp://eva:Okapi-4712@cam.example/live?a=b");
+    Set(L"MediaServiceUri", "http://eva:Oka/pi-4712@cam.example/onvif");
+    ComPtr<IStream> stream;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    ASSERT_EQ(Query<IPersistStreamInit>()->Save(stream.Get(), FALSE), S_OK);
+    EXPECT_EQ(Get(L"StreamUri"), "rtsp://eva:Okapi-4712@cam.example/live?a=b") << "the host's own stays";
+    End();
+    ASSERT_NO_FATAL_FAILURE(Create());
+    ASSERT_EQ(stream->Seek({}, STREAM_SEEK_SET, nullptr), S_OK);
+    ASSERT_EQ(Query<IPersistStreamInit>()->Load(stream.Get()), S_OK);
+    EXPECT_EQ(Get(L"StreamUri"), "rtsp://eva@cam.example/live?a=b");
+    EXPECT_EQ(Get(L"MediaServiceUri"), "http://eva@cam.example/onvif");
+}
+
+// ---- What is kept
+
+TEST_F(Trust, APagesClientValuesAreItsOwnAndBounded) {
+    const auto put = [&](const wchar_t* name, const std::wstring& value) {
+        CallMethod(Automation(), L"SetClientReg", {L"M", 1L, name, value.c_str()});
+    };
+    const auto get = [&](const wchar_t* name) {
+        return std::wstring(_bstr_t(CallMethod(Automation(), L"GetClientReg", {L"M", 1L, name, L"none"})));
+    };
+    ASSERT_NO_FATAL_FAILURE(Show());
+    put(L"secret", L"of a program");
+    End();
+    BeInPage();
+    ASSERT_NO_FATAL_FAILURE(Show());
+    EXPECT_EQ(get(L"secret"), L"none");
+    put(L"secret", L"of a page");
+    EXPECT_EQ(get(L"secret"), L"of a page");
+    put(L"long", std::wstring(5000, L'x'));
+    EXPECT_EQ(get(L"long"), L"none");
+    for (int i = 0; i < 300; ++i)
+        put(std::to_wstring(i).c_str(), L"x");
+    EXPECT_EQ(get(L"254"), L"x");
+    EXPECT_EQ(get(L"255"), L"none") << "the 257th value";
+    put(L"secret", L"again");
+    EXPECT_EQ(get(L"secret"), L"again");
+    End();
+    BeInPage(L"http://other.example/");
+    ASSERT_NO_FATAL_FAILURE(Show());
+    EXPECT_EQ(get(L"secret"), L"none");
+    End();
+    site.page.clear();
+    site.offersManager = false;
+    ASSERT_NO_FATAL_FAILURE(Show());
+    EXPECT_EQ(get(L"secret"), L"of a program");
+}
+
+}  // namespace
