@@ -39,6 +39,13 @@ TEST(StreamAddress, CaptionNamesMediaAndProtocol) {
     EXPECT_EQ(ConnectionCaption("", ChooseMedia(7), ecpHTTP), "(AV-HTTP)");
 }
 
+TEST(StreamAddress, TakesTheCameraAsPeopleTypeIt) {
+    for (const char* typed : {"cam", "  cam\t", "http://cam", " HTTP://cam/ "})
+        EXPECT_EQ(TypedHost(typed), "cam") << typed;
+    EXPECT_EQ(TypedHost(" "), "");
+    EXPECT_EQ(TypedHost("httpd"), "httpd");
+}
+
 TEST(StreamAddress, TellsWhereTheCameraIs) {
     const auto stream = LocateCamera("rtsp://me:a%40b@cam:8554/live", "http://other/onvif");
     ASSERT_TRUE(stream);
