@@ -122,6 +122,20 @@ class Trust : public ContainerTest {
         const std::string reply = Command(host);
         return {reply, user.questions - before};
     }
+    // Connects and waits for how it ends; says how often the user was asked.
+    int ConnectTo(const std::string& streamUri) {
+        const int before = user.questions;
+        Set(L"StreamUri", streamUri);
+        Connect();
+        // 4 is followed by what becomes of it.
+        EXPECT_TRUE(PumpUntil([&] { return Get(L"ConnectStatus").find_first_of("04") == std::string::npos; },
+                              20'000));
+        Disconnect();
+        return user.questions - before;
+    }
+    std::string Address(const char* host) const {
+        return std::string(host) + ":" + std::to_string(stranger.Port());
+    }
     long Connect() { return CallMethod(Automation(), L"Connect"); }
     void Disconnect() { CallMethod(Automation(), L"Disconnect"); }
 
@@ -154,7 +168,11 @@ TEST_F(Trust, ProgramsAndTrustedPagesReachWhomTheyWant) {
 TEST_F(Trust, OtherPagesAskForEachTargetOnce) {
     BeInPage();
     ASSERT_NO_FATAL_FAILURE(Show());
+    IgnoreCalls();
     EXPECT_EQ(Ask(kStranger), kRefusedWhenAsked);
+    const auto calls = log.Take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "frame.EnableModeless"), 2)
+        << "before and after the box";
     EXPECT_EQ(Ask(kStranger), kRefused) << "the answer is remembered";
     EXPECT_EQ(Connect(), -1);
     Set(L"ServerIP", kStranger);
@@ -214,6 +232,87 @@ TEST_F(Trust, WhatCannotBeReadIsNotTrusted) {
     EXPECT_EQ(Ask(kStranger), kRefusedWhenAsked) << "strangers' scripts";
 }
 
+// A camera, on the page's own host, that sends on to the stranger or names a multicast group.
+TEST_F(Trust, WhatACameraNamesIsAskedForLikeItsOwnAddress) {
+    WebServer camera(kCamera, stranger.Port(), [this](const std::string& request) {
+        const std::string location = "://" + Address(kStranger) + "/x\r\n";
+        if (request.starts_with("GET")) return HttpReply("302 Found", "Location: http" + location, "");
+        if (request.find("/moved") != std::string::npos)
+            return RtspReply(request, "302 Moved", "Location: rtsp" + location);
+        return RtspReply(request, "200 OK", "Content-Type: application/sdp\r\n",
+                         "v=0\r\ns=x\r\nm=video 5004 RTP/AVP 96\r\nc=IN IP4 239.255.17.9\r\n"
+                         "a=rtpmap:96 H264/90000\r\na=control:track1\r\n");
+    });
+    BeInPage((L"http://127.0.0.1:" + std::to_wstring(stranger.Port()) + L"/live").c_str());
+    ASSERT_NO_FATAL_FAILURE(Show());
+    EXPECT_NE(Command(kCamera), "hello");
+    EXPECT_EQ(ConnectTo("rtsp://" + Address(kCamera) + "/moved"), 0);
+    EXPECT_TRUE(stranger.Take().empty()) << "a redirection asks nobody";
+
+    const auto asksForGroups = [&] {
+        camera.Take();
+        const int asked = ConnectTo("rtsp://" + Address(kCamera) + "/groups");
+        const auto requests = camera.Take();
+        const bool setUp = std::any_of(requests.begin(), requests.end(), [](const std::string& request) {
+            return request.starts_with("SETUP");
+        });
+        return std::pair{asked, setUp};
+    };
+    EXPECT_EQ(asksForGroups(), (std::pair{1, false})) << "whatever VideoProtocol says";
+    EXPECT_EQ(asksForGroups(), (std::pair{0, false}));
+    End();
+    BeInPage((L"http://127.0.0.1:" + std::to_wstring(stranger.Port() ^ 1) + L"/other").c_str());
+    user.saysYes = true;
+    ASSERT_NO_FATAL_FAILURE(Show());
+    EXPECT_EQ(Ask(kStranger), kReachedWhenAsked);
+    EXPECT_EQ(Command(kCamera), "hello") << "where the page may go, a camera may send it";
+    EXPECT_EQ(asksForGroups().first, 1);
+    EXPECT_EQ(asksForGroups().first, 0);
+}
+
+TEST_F(Trust, AStreamInClearBesideHttpsIsAskedForOnce) {
+    const std::string uri = "rtsp://" + Address(kStranger) + "/x";
+    const auto page = [&](int port) {
+        BeInPage((L"https://127.0.0.2:" + std::to_wstring(port) + L"/live").c_str());
+    };
+    page(stranger.Port() ^ 2);  // where no web server is
+    ASSERT_NO_FATAL_FAILURE(Show());
+    Set(L"ShowUserAuthenticationDialog", 0L);
+    EXPECT_EQ(ConnectTo(uri), 1);
+    EXPECT_EQ(ConnectTo(uri), 0);
+    for (const std::string& request : stranger.Take())
+        EXPECT_EQ(request.find("RTSP/1.0"), std::string::npos) << request;
+    End();
+    page(stranger.Port() ^ 1);  // another page
+    user.saysYes = true;
+    ASSERT_NO_FATAL_FAILURE(Show());
+    Set(L"ShowUserAuthenticationDialog", 0L);
+    EXPECT_EQ(ConnectTo(uri), 1);
+    EXPECT_TRUE(PumpUntil([&] { return stranger.WasAsked(); }, 10'000));
+    End();
+    site.page.clear();
+    site.offersManager = false;
+    stranger.Take();
+    ASSERT_NO_FATAL_FAILURE(Show());
+    Set(L"ShowUserAuthenticationDialog", 0L);
+    EXPECT_EQ(ConnectTo(uri), 0) << "a program is not asked";
+    EXPECT_TRUE(PumpUntil([&] { return stranger.WasAsked(); }, 10'000));
+}
+
+TEST_F(Trust, APageRecordsNowhereWithoutAFolderThatTheUserPicked) {
+    EventRecorder host;
+    BeInPage();
+    ASSERT_NO_FATAL_FAILURE(Show());
+    ASSERT_EQ(host.Advise(Automation()), S_OK);
+    Set(L"RecordVideoPath", "C:\\");
+    EXPECT_EQ(static_cast<long>(CallMethod(Automation(), L"StartRecording", {1L})), S_OK);
+    EXPECT_EQ(user.questions, 1);
+    EXPECT_EQ(host.events, std::vector<std::string>{"OnRecordStatus(5)"});
+    CallMethod(Automation(), L"SaveSnapShot", {L"C:\\", L"x", false});
+    EXPECT_EQ(user.questions, 2);
+    host.Unadvise();
+}
+
 // ---- Sign-ins
 
 // A camera that wants a sign-in and, where the path says so, sends on to the stranger.
@@ -221,6 +320,10 @@ class SignIns : public Trust {
   protected:
     std::string AnswerOfCamera(const std::string& request) {
         const std::string path = PathOf(request);
+        if (path.starts_with("rtsp://")) {
+            return RtspReply(request, "302 Moved",
+                             "Location: rtsp://127.0.0.2:" + std::to_string(stranger.Port()) + "/stolen\r\n");
+        }
         if (request.find("\r\nAuthorization: ") == std::string::npos) return Challenge(request);
         if (!path.starts_with("/to/")) return HttpReply("200 OK", "", "ok");
         return HttpReply(path.substr(4, 3) + " Elsewhere",
@@ -259,7 +362,8 @@ class SignIns : public Trust {
         const auto connectTo = [&](const wchar_t* property, const std::string& address) {
             Set(property, address);
             Connect();
-            PumpUntil([&] { return false; }, 150);
+            PumpUntil([&] { return stranger.WasAsked(); }, 10'000);
+            PumpUntil([&] { return false; }, 150);  // for what it may be told when it asks who
             Disconnect();
             Set(property, "");
             Set(L"ServerIP", kCamera);
@@ -274,6 +378,8 @@ class SignIns : public Trust {
             }
             connectTo(L"StreamUri", "rtsp://127.0.0.2:" + port + "/stream");
             EXPECT_GT(TellsTheStrangerNothing(), 0u) << "StreamUri";
+            connectTo(L"StreamUri", "rtsp://eva:Okapi-4712@127.0.0.1:" + port + "/stream");
+            EXPECT_GT(TellsTheStrangerNothing(), 0u) << "an RTSP redirection";
             connectTo(L"MediaServiceUri", "http://127.0.0.2:" + port + "/onvif/media");
             EXPECT_GT(TellsTheStrangerNothing(), 0u) << "MediaServiceUri";
             connectTo(L"ServerIP", kStranger);
