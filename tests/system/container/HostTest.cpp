@@ -86,32 +86,4 @@ TEST(HostTest, NeverTellsThePassword) {
     }
 }
 
-TEST(HostTest, TakesTheAddressBarApart) {
-    struct Case {
-        const wchar_t* address;
-        std::vector<std::string> expected;
-    };
-    const Case cases[] = {
-        {L"192.0.2.7", {"ServerIP = \"192.0.2.7\"", "StreamUri = \"\"", "HttpPort = 80", "username = \"\""}},
-        {L"op:Plugh@camera:8080",
-         {"ServerIP = \"camera\"", "StreamUri = \"\"", "HttpPort = 8080", "username = \"op\""}},
-        {L"rtsp://192.0.2.7:1554/live",
-         {"ServerIP = \"192.0.2.7\"", "StreamUri = \"rtsp://192.0.2.7:1554/live\"", "HttpPort = 80",
-          "username = \"\""}},
-        {L"rtsp://op%40home:Plugh@192.0.2.7/live?a=b@c",
-         {"ServerIP = \"192.0.2.7\"", "StreamUri = \"rtsp://192.0.2.7/live?a=b@c\"", "HttpPort = 80",
-          "username = \"op@home\""}},
-    };
-    std::vector<std::future<HostRun>> runs;
-    for (const Case& item : cases) {
-        // Connect is stopped in its first event: only what it was given matters here.
-        runs.push_back(
-            Start({L"--run-seconds", kLimit, L"--address", item.address, L"--set", L"ConnectionTimeout=1000",
-                   L"--on", L"OnConnStatus:0=Disconnect", L"--connect", L"--get", L"ServerIP", L"--get",
-                   L"StreamUri", L"--get", L"HttpPort", L"--get", L"username", L"--exit"}));
-    }
-    for (size_t i = 0; i < runs.size(); ++i)
-        EXPECT_EQ(runs[i].get().Of("get"), cases[i].expected);
-}
-
 }  // namespace

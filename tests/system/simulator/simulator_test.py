@@ -1,37 +1,20 @@
 #!/usr/bin/python3
-"""The simulated camera against FFmpeg and curl. Ends with 77 (skipped) where GStreamer's server isn't installed.
-
-ONVIF, multicast and the faults are proved by the tests of the control that use them."""
+"""What of the simulated camera nothing of the control's uses. Ends with 77 (skipped) where GStreamer's server isn't
+installed."""
 
 import base64
-import io
-import json
 import os
 import shutil
 import socket
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
-from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from camera import Camera, PROGRAM  # noqa: E402
 
 SKIPPED = 77
-TRANSPORTS = ("tcp", "udp", "http")
-CODECS = {"h264": ("_h264", "h264"), "mpeg4": ("", "mpeg4"), "mjpeg": ("_mjpg", "mjpeg")}
-SIZES = {1: (1280, 720), 2: (640, 360)}
-
-
-def probe(url: str, *options: str, seconds: float = 0.4) -> dict:
-    """What ffprobe finds in the beginning of a stream: {"streams": [...], "packets": [...]}, or {"error": text}."""
-    run = subprocess.run(
-        ["ffprobe", "-v", "error", "-of", "json", "-analyzeduration", "3000000", *options, "-read_intervals",
-         f"%+{seconds}", "-show_entries", "stream=codec_name,width,height,sample_rate:packet=codec_type,flags,size",
-         url], capture_output=True, text=True, timeout=30)
-    return json.loads(run.stdout or "{}") if run.returncode == 0 else {"error": run.stderr}
 
 
 def curl(*arguments: str) -> tuple[int, bytes]:
@@ -41,80 +24,7 @@ def curl(*arguments: str) -> tuple[int, bytes]:
     return int(status), body
 
 
-class Streams(unittest.TestCase):
-    """Everything that is on offer arrives, as what it should be, and with a key frame first."""
-
-    def check(self, name: str, found: dict, codec: str, size: tuple[int, int], sound: str | None) -> None:
-        with self.subTest(name):
-            self.assertNotIn("error", found, found.get("error"))
-            video = found["streams"][0]
-            self.assertEqual((codec, *size), (video["codec_name"], video["width"], video["height"]))
-            self.assertEqual([sound] if sound else [], [stream["codec_name"] for stream in found["streams"][1:]])
-            kinds = [packet["codec_type"] for packet in found["packets"]]
-            self.assertGreater(kinds.count("video"), 5)
-            self.assertEqual(bool(sound), "audio" in kinds)
-            self.assertIn("K", found["packets"][kinds.index("video")]["flags"])
-
-    def test_rtsp(self) -> None:
-        with Camera() as pcmu, Camera("--audio", "aac", "--auth", "digest", "--sections") as aac:
-            cases = {}
-            for transport in TRANSPORTS:
-                for codec, (ending, name) in CODECS.items():
-                    stream = 1 + len(cases) % 2
-                    folder = "kest-cgi/" if transport == "http" else ""
-                    path = f"{folder}udpstream_ch1_stream{stream}{ending}"
-                    cases[transport, path, "pcm_mulaw"] = (pcmu, name, SIZES[stream])
-                cases[transport, "udpstream_stream2_h264", "aac"] = (aac, "h264", SIZES[2])
-            cases["tcp", "udpstream", "aac"] = (aac, "mpeg4", SIZES[1])
-            with ThreadPoolExecutor(4) as pool:
-                found = pool.map(lambda case: probe(case[1][0].url(case[0][1], case[0][0] == "http"),
-                                                    "-rtsp_transport", case[0][0]), cases.items())
-            for (case, (_, name, size)), result in zip(cases.items(), found):
-                self.check(" ".join(case), result, name, size, case[2])
-
-    def test_http(self) -> None:
-        def look(arguments: list[str]) -> tuple[dict, bytes]:
-            with Camera(*arguments) as camera:
-                address = f"http://admin:norix@127.0.0.1:{camera.http_port}/kest-cgi/"
-                kind = "mjpeg" if "bare" in arguments else "mpjpeg"
-                found = probe(address + "mjpeg.cgi?channel=1&stream=2", "-f", kind)
-                return found, curl("-m", "1", address + "pcmu.cgi?channel=1&stream=1")[1]
-
-        cases = ([], ["--framing", "boundary"], ["--framing", "bare"], ["--sections"])
-        with ThreadPoolExecutor() as pool:
-            for case, (pictures, sound) in zip(cases, pool.map(look, cases)):
-                self.check(" ".join(case), pictures, "mjpeg", SIZES[2], None)
-                block = 1024 + (32 if "--sections" in case else 0)
-                self.assertTrue(5 * block <= len(sound) <= 10 * block, len(sound))
-                self.assertEqual("--sections" in case, sound[:6] == b"\0\0\1\xc0\4\x1a")
-
-    def test_forced_key_frame(self) -> None:
-        with Camera("--codec", "h264") as camera, ThreadPoolExecutor() as pool:
-            watching = pool.submit(probe, camera.url("udpstream_ch1_stream2_h264"), "-rtsp_transport", "tcp",
-                                   "-select_streams", "v", seconds=2)
-            self.assertTrue(camera.wait_for_log("rtsp: PLAY"))
-            for _ in range(2):  # one of the two is not where a key frame would have been anyway
-                time.sleep(0.3)
-                self.assertEqual(200, camera.request("GET", "/kest-cgi/forcei.cgi?channel=1&stream=2")[0])
-            keys = [i for i, packet in enumerate(watching.result()["packets"]) if "K" in packet["flags"]]
-            self.assertTrue({later - earlier for earlier, later in zip(keys[1:], keys[2:])} - {25}, keys)
-
-
 class Commands(unittest.TestCase):
-    def test_state(self) -> None:
-        with Camera("--channels", "2", "--codec", "h264") as camera:
-            ask = camera.request
-            self.assertEqual((200, f"rtsp_rtspport={camera.rtsp_port}\nhttp_httpsport=Not Exist\n"),
-                             ask("POST", "/kest-cgi/getParam.cgi?", "rtsp_rtspport=554&http_httpsport=443"))
-            self.assertEqual("h264,h264;h264,h264", camera.parameter("video_codectype"))
-            self.assertEqual("video02_text=North & gate 100%\nnothing=Not Exist\n",
-                             ask("POST", "/kest-cgi/setParam.cgi?", "video02_text=North %26 gate 100%25&nothing=1")[1])
-            self.assertEqual("North & gate 100%", camera.parameter("video02_text"))
-            information = dict(line.split("=") for line in ask("POST", "/kest-cgi/systeminfo.cgi?")[1].splitlines())
-            self.assertEqual(("2", str(camera.rtsp_port), 28),
-                             (information["CameraNumber"], information["RTSPPort"], len(information)))
-            self.assertTrue(ask("GET", "/kest-cgi/forcei.cgi?channel=9&stream=1")[1].startswith("Error"))
-
     def test_movement(self) -> None:
         with Camera("--codec", "h264", "--ptz", "zoom", "--fault", "cgi-readonly") as camera:
             def move(query: str) -> str:
@@ -145,7 +55,6 @@ class Commands(unittest.TestCase):
                     self.assertEqual(200 if way in good else 401, curl(way, "-u", "admin:norix", address)[0], way)
                     self.assertEqual(401, curl(way, "-u", "admin:wrong", address)[0], way)
                 self.assertEqual(200, curl("--anyauth", "-u", "admin:norix", "-d", "a=1", address)[0])
-                self.assertIn("401", probe(camera.url("udpstream_h264", signed_in=False)).get("error", ""))
 
     def test_talk_back(self) -> None:
         def post(camera: Camera) -> socket.socket:
@@ -181,31 +90,12 @@ class Process(unittest.TestCase):
             # The pipe's last writer is the camera.
             self.assertEqual(b"", shell.communicate(b"\n", timeout=10)[0])
 
-    def test_refuses(self) -> None:
-        for wrong in (["--fault", "earthquake"], ["--push", "192.0.2.1:5000"], ["--bind", "192.0.2.1"]):
-            with self.subTest(wrong):
-                self.assertNotEqual(0, subprocess.run([PROGRAM, *wrong], capture_output=True, timeout=20).returncode)
-
-
-def run_all_classes() -> bool:
-    """Several at once, because most of the time they wait."""
-    def run(part: unittest.TestSuite) -> bool:
-        report = io.StringIO()
-        good = unittest.TextTestRunner(report).run(part).wasSuccessful()
-        sys.stderr.write(report.getvalue())
-        return good
-
-    with ThreadPoolExecutor(3) as pool:
-        return all(list(pool.map(run, unittest.defaultTestLoader.loadTestsFromModule(sys.modules[__name__]))))
-
 
 if __name__ == "__main__":
     installed = subprocess.run([PROGRAM, "--help"], capture_output=True, text=True)
-    if installed.returncode != 0 or not all(map(shutil.which, ("ffprobe", "curl"))):
-        print("skipped:", installed.stderr or "no FFmpeg or no curl")
+    if installed.returncode != 0 or not shutil.which("curl"):
+        print("skipped:", installed.stderr or "no curl")
         sys.exit(SKIPPED)
     # Once for all: no test waits for pictures that have to be encoded first.
     subprocess.run([PROGRAM, "--prepare"], check=True)
-    if len(sys.argv) > 1:
-        unittest.main()
-    sys.exit(not run_all_classes())
+    unittest.main()
